@@ -17,6 +17,8 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QListWidget>
+#include <QTimeZone>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -86,6 +88,7 @@ private slots:
     void typedTextNeverChangesAStatement_data();
     void typedTextNeverChangesAStatement();
     void aStoppedServerFailsTheTransaction();
+    void noticesEndByTheServersDay();
 };
 
 void tst_Server::newNumbersNeverCollide()
@@ -169,6 +172,9 @@ void tst_Server::serverFileErrors_data()
         << testServerConnection() + QStringLiteral(" dbname=kaede_none password='S3cret-pw'") << QStringLiteral("kaede_none");
     QTest::newRow("a URI with a password")
         << QStringLiteral("postgresql://kaede:S3cret-pw@127.0.0.1:1/x?connect_timeout=2") << QStringLiteral("127.0.0.1");
+    // Another machine without sslmode: encrypted or not at all (this server has no SSL).
+    QTest::newRow("another machine") << testServerConnection() + QStringLiteral(" host=kaede-server.invalid hostaddr=127.0.0.1 dbname=x")
+                                     << QStringLiteral("SSL");
     // The connect timeout of the program, not the system's minutes.
     QTest::newRow("never answers") << QStringLiteral("host=127.0.0.1 port=SILENT dbname=x password=S3cret-pw") << QStringLiteral("timeout");
     // Notepad writes a byte-order mark: the text after it is read all the same.
@@ -485,6 +491,27 @@ void tst_Server::aStoppedServerFailsTheTransaction()
     QVERIFY(timer.elapsed() < 30000);
     Recordset rs = db.openRecordset(QStringLiteral("SELECT COUNT(*) FROM 連絡事項"), dbOpenDynaset, dbReadOnly);
     QCOMPARE(rs.field(0).toInt(), 0);
+}
+
+void tst_Server::noticesEndByTheServersDay()
+{
+    // A server whose day is not this PC's: of the two zones a day apart, one differs.
+    QByteArray zone;
+    QDate serverDay;
+    for (const QByteArray name : {QByteArray("Etc/GMT-14"), QByteArray("Etc/GMT+12")}) {
+        serverDay = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(name)).date();
+        zone = name;
+        if (serverDay != QDate::currentDate())
+            break;
+    }
+    ProgramFolder pf(false);
+    execOnTestServer(QStringLiteral("ALTER DATABASE %1 SET timezone = '%2'").arg(pf.serverDatabase(), QString::fromLatin1(zone)));
+    QVERIFY(OpenDatabase(false, pf.databasePath()));
+    pf.exec(QStringLiteral("INSERT INTO 連絡事項 VALUES (1, '%1', '%1', 1, '前日まで', ''), (2, '%2', '%2', 1, '当日まで', '')")
+                .arg(funcDateText(serverDay.addDays(-1)), funcDateText(serverDay)));
+    frmMenu menu;
+    QCOMPARE(pf.list(QStringLiteral("SELECT 記入者 FROM 連絡事項")), QStringLiteral("当日まで"));
+    QCOMPARE(menu.findChild<QListWidget*>(QStringLiteral("lstRenraku"))->count(), 1);
 }
 
 QTEST_MAIN(tst_Server)
