@@ -1,16 +1,24 @@
 // What only the server mode has: numbers for new rows under several PCs at once,
 // a connection made again, the server file's errors, the stored attendance row
-// that another PC added a moment before, and a row deleted elsewhere.
+// that another PC added a moment before, a row deleted elsewhere, and the work
+// that replaces every PC's data while other PCs run the program.
 #include "CommonBase.h"
 #include "DaoCommon.h"
 #include "ErrorLog.h"
 #include "MainCommon.h"
+#include "PgEngine.h"
 #include "ProgramFolder.h"
 #include "Schema.h"
+#include "Snapshot.h"
 #include "basBackup.h"
 #include "basStart.h"
 #include "frmMenu.h"
+#include "frm初期化.h"
 
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QTimeZone>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -19,6 +27,50 @@
 
 #include <atomic>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// A port where the system accepts connections that nobody ever answers.
+class SilentPort {
+public:
+    SilentPort() : m_fd(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(m_fd, 8) != 0
+            || getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no silent port");
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentPort() { close(m_fd); }
+    int port() const { return m_port; }
+
+private:
+    int m_fd;
+    int m_port = 0;
+};
+
+void writeServerFile(ProgramFolder& pf, const QByteArray& text)
+{
+    QFile server(pf.file(kServerFileName));
+    if (!server.open(QIODevice::WriteOnly | QIODevice::Truncate) || server.write(text) != text.size())
+        throw std::runtime_error("cannot write Revid.server");
+}
+
+// The first value a statement answers, read outside the program's sessions and locks.
+QString serverValue(const QString& connection, const QString& sql)
+{
+    const auto engine = PgEngine::connectAny(connection);
+    return engine ? engine->query(sql).values.at(0).toString() : QString();
+}
+} // namespace
 
 class tst_Server : public QObject {
     Q_OBJECT
@@ -31,6 +83,12 @@ private slots:
     void rowDeletedElsewhereIsToldNotFatal();
     void initdbMakesTheDatabaseAndNeverOverwrites();
     void backupAndRestoreThroughAFile();
+    void backupDuringARestoreReadsAWholeSchool();
+    void restoreAndInitializationWaitForEveryOtherPc();
+    void typedTextNeverChangesAStatement_data();
+    void typedTextNeverChangesAStatement();
+    void aStoppedServerFailsTheTransaction();
+    void noticesEndByTheServersDay();
 };
 
 void tst_Server::newNumbersNeverCollide()
@@ -93,6 +151,8 @@ void tst_Server::lostConnectionIsMadeAgain()
         pf.exec(QStringLiteral("INSERT INTO 連絡事項 (連絡事項ID, 記入者) VALUES (2, 'y')"));
         cut();
         QVERIFY_THROWS_EXCEPTION(DaoError, pf.exec(QStringLiteral("INSERT INTO 連絡事項 (連絡事項ID, 記入者) VALUES (3, 'z')")));
+        // Nor is its commit on a connection made again.
+        QVERIFY_THROWS_EXCEPTION(DaoError, t.commit());
     } catch (const DaoError&) {
     }
     QCOMPARE(pf.count(QStringLiteral("連絡事項")), 1);
@@ -109,7 +169,19 @@ void tst_Server::serverFileErrors_data()
     QTest::newRow("no such database") << testServerConnection() + QStringLiteral(" dbname=kaede_none")
                                       << QStringLiteral("kaede_none");
     QTest::newRow("empty file") << QString() << QStringLiteral("Revid.server に接続先が書かれていない");
-    QTest::newRow("not a connection text") << QStringLiteral("host=127.0.0.1 = =") << QStringLiteral("invalid connection option");
+    QTest::newRow("not a connection text") << QStringLiteral("host=127.0.0.1 password:S3cret-pw = =") << kMalformedConnectionText;
+    QTest::newRow("refused with a password")
+        << testServerConnection() + QStringLiteral(" dbname=kaede_none password='S3cret-pw'") << QStringLiteral("kaede_none");
+    QTest::newRow("a URI with a password")
+        << QStringLiteral("postgresql://kaede:S3cret-pw@127.0.0.1:1/x?connect_timeout=2") << QStringLiteral("127.0.0.1");
+    // Another machine without sslmode: encrypted or not at all (this server has no SSL).
+    QTest::newRow("another machine") << testServerConnection() + QStringLiteral(" host=kaede-server.invalid hostaddr=127.0.0.1 dbname=x")
+                                     << QStringLiteral("SSL");
+    // The connect timeout of the program, not the system's minutes.
+    QTest::newRow("never answers") << QStringLiteral("host=127.0.0.1 port=SILENT dbname=x password=S3cret-pw") << QStringLiteral("timeout");
+    // Notepad writes a byte-order mark: the text after it is read all the same.
+    QTest::newRow("byte-order mark") << QStringLiteral("\uFEFF") + testServerConnection() + QStringLiteral(" dbname=postgres")
+                                     << QStringLiteral("このプログラムのデータベースではありません");
 }
 
 void tst_Server::serverFileErrors()
@@ -117,12 +189,13 @@ void tst_Server::serverFileErrors()
     QFETCH(QString, connection);
     QFETCH(QString, logged);
     ProgramFolder pf(false);
-    QFile server(pf.file(kServerFileName));
-    QVERIFY(server.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    server.write(connection.toUtf8());
-    server.close();
+    SilentPort silent;
+    writeServerFile(pf, connection.replace(QStringLiteral("SILENT"), QString::number(silent.port())).toUtf8());
     // The start tells the user as for a missing file; the log keeps the server's reason.
+    QElapsedTimer timer;
+    timer.start();
     Main();
+    QVERIFY(timer.elapsed() < 20000);
     QCOMPARE(pf.ui().texts(), QStringList{QStringLiteral("データベースのオープンに失敗しました")});
     QVERIFY(!gDatabase.isOpen());
     subReleaseRunningLock();
@@ -131,6 +204,8 @@ void tst_Server::serverFileErrors()
     const QString record = funcFromSjis(log.readAll());
     QVERIFY2(record.contains(QStringLiteral("モジュール名\u3000DaoCommon.bas - OpenDatabase")), qPrintable(record));
     QVERIFY2(record.contains(logged), qPrintable(record));
+    QVERIFY2(!record.contains(QStringLiteral("S3cret")), qPrintable(record));
+    QVERIFY(!pf.ui().lastText().contains(QStringLiteral("S3cret")));
 }
 
 void tst_Server::attendanceAddedElsewhereIsUpdated()
@@ -198,7 +273,11 @@ void tst_Server::initdbMakesTheDatabaseAndNeverOverwrites()
 
     const QString name = QStringLiteral("kaede_new_%1").arg(QCoreApplication::applicationPid());
     const QString connection = testServerConnection() + QStringLiteral(" dbname=") + name;
-    QVERIFY2(funcCreateServerDatabase(connection, &reason), qPrintable(reason));
+    // The program's login may not make a database, its owner may; the owner lets the login use the rows.
+    QVERIFY(!funcCreateServerDatabase(connection, &reason));
+    const QString owner = connection + QStringLiteral(" user=kaede_owner");
+    QVERIFY2(funcCreateServerDatabase(owner, &reason), qPrintable(reason));
+    QVERIFY2(funcGrantServerAccess(owner, QStringLiteral("kaede_app"), &reason), qPrintable(reason));
     {
         Database made;
         QVERIFY(made.openServer(connection));
@@ -207,8 +286,13 @@ void tst_Server::initdbMakesTheDatabaseAndNeverOverwrites()
         QCOMPARE(rs.field(0).toString(), QStringLiteral("C"));
         Recordset days = made.openRecordset(QStringLiteral("SELECT COUNT(*) FROM マスタ曜日"), dbOpenDynaset, dbReadOnly);
         QCOMPARE(days.field(0).toInt(), 7);
+        made.execute(QStringLiteral("DELETE FROM マスタ曜日"));
+        // Rows only: the tables stay as the owner made them.
+        for (const QString& change : {QStringLiteral("DROP TABLE 生徒台帳"), QStringLiteral("ALTER TABLE 生徒台帳 ADD COLUMN x INTEGER"),
+                                      QStringLiteral("CREATE TABLE 別表 (a INTEGER)")})
+            QVERIFY_THROWS_EXCEPTION(DaoError, made.execute(change));
     }
-    QVERIFY(!funcCreateServerDatabase(connection, &reason));
+    QVERIFY(!funcCreateServerDatabase(owner, &reason));
     dropTestServerDatabase(name);
 }
 
@@ -268,6 +352,188 @@ void tst_Server::backupAndRestoreThroughAFile()
     QCOMPARE(pf.list(QStringLiteral("SELECT 毎講座ID || '-' || 出席フラグ FROM 講座出席 ORDER BY 1")), QStringLiteral("1-1,2-0"));
     // New numbers continue above the restored rows.
     QCOMPARE(funcGetMaxID(QStringLiteral("連絡事項"), QStringLiteral("連絡事項ID")), 1);
+
+    // The server's database does not open again after the restore (Revid.server changed
+    // meanwhile): that is told, never 完了 followed by a fault at the next click.
+    pf.ui().clear();
+    pf.ui().openFileAnswers = {saved};
+    pf.ui().onMessage = [&](const RecordedMessage& m) {
+        if (m.text.contains(QStringLiteral("すべてのパソコン")))
+            writeServerFile(pf, (testServerConnection() + QStringLiteral(" dbname=kaede_none")).toUtf8());
+    };
+    menu.imgTool_Click(1);
+    QCOMPARE(pf.ui().lastText(), QStringLiteral("データベースのオープンに失敗しました"));
+    QVERIFY(!gDatabase.isOpen());
+}
+
+void tst_Server::backupDuringARestoreReadsAWholeSchool()
+{
+    ProgramFolder pf;
+    pf.exec(QStringLiteral("INSERT INTO 生徒台帳 (生徒番号, 生徒氏名) VALUES (1, '旧')"));
+    QTemporaryDir away;
+    const QString newSchool = away.filePath(QStringLiteral("新.mdb"));
+    QVERIFY(QFile::copy(pristineDatabasePath(), newSchool));
+    {
+        Database file;
+        QVERIFY(file.open(newSchool, false));
+        file.execute(QStringLiteral("INSERT INTO 生徒台帳 (生徒番号, 生徒氏名) VALUES (1, '新'), (2, '新')"));
+    }
+    // The restore lingers over its last table, long after it emptied every table.
+    pf.execNative(QStringLiteral("CREATE FUNCTION linger() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM pg_sleep(1.5); RETURN NULL; END$$; "
+                                 "CREATE TRIGGER linger BEFORE INSERT ON マスタ評価項目 EXECUTE FUNCTION linger()"));
+    gDatabase.close();   // the restoring PC's menu has closed its own session
+    std::atomic<bool> restored{false};
+    std::thread restore([&] {
+        try {
+            subLoadServerSnapshot(newSchool, pf.serverConnection());
+            restored = true;
+        } catch (const std::exception&) {
+        }
+    });
+    const QString held = QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND mode = 'ExclusiveLock'");
+    QElapsedTimer timer;
+    timer.start();
+    while (serverValue(pf.serverConnection(), held) == QLatin1String("0") && timer.elapsed() < 10000)
+        QThread::msleep(20);
+    // Another PC takes a backup meanwhile: it holds the restored school whole.
+    const QString backup = away.filePath(QStringLiteral("控え.mdb"));
+    QString failure;
+    try {
+        subWriteServerSnapshot(pf.serverConnection(), backup);
+    } catch (const std::exception& e) {
+        failure = QString::fromStdString(e.what());
+    }
+    restore.join();
+    QCOMPARE(failure, QString());
+    QVERIFY(restored);
+    Database file;
+    QVERIFY(file.open(backup, false));
+    Recordset rs = file.openRecordset(QStringLiteral("SELECT (SELECT group_concat(生徒氏名) FROM 生徒台帳) || '|' || (SELECT COUNT(*) FROM マスタ曜日)"),
+                                      dbOpenDynaset, dbReadOnly);
+    QCOMPARE(rs.field(0).toString(), QStringLiteral("新,新|7"));
+
+    // Data that is no school is never written as a backup, nor reported as one.
+    pf.execNative(QStringLiteral("DELETE FROM マスタ曜日"));
+    QVERIFY(OpenDatabase(false, pf.databasePath()));
+    frmMenu menu;
+    const QString refused = away.filePath(QStringLiteral("空.mdb"));
+    pf.ui().saveFileAnswers = {refused};
+    menu.imgTool_Click(0);
+    QCOMPARE(pf.ui().lastText(), QStringLiteral("バックアップできませんでした。\r\n") + kNoSchoolText);
+    QCOMPARE(pf.ui().messages.back().icon, MsgIcon::Warning);
+    QVERIFY(!QFile::exists(refused));
+    QVERIFY(gDatabase.isServer());
+}
+
+void tst_Server::restoreAndInitializationWaitForEveryOtherPc()
+{
+    ProgramFolder pf;
+    pf.exec(QStringLiteral("INSERT INTO 連絡事項 (連絡事項ID, 記入者) VALUES (1, '控え')"));
+    QTemporaryDir away;
+    const QString saved = away.filePath(QStringLiteral("控え.mdb"));
+    subWriteServerSnapshot(pf.serverConnection(), saved);
+    pf.exec(QStringLiteral("INSERT INTO 連絡事項 (連絡事項ID, 記入者) VALUES (2, '後')"));
+    frmMenu menu;
+    const auto restore = [&] {
+        pf.ui().clear();
+        pf.ui().openFileAnswers = {saved};
+        menu.imgTool_Click(1);
+        return pf.ui().lastText();
+    };
+    const auto initialize = [&] {
+        pf.ui().clear();
+        frm初期化 window;
+        window.findChild<QCheckBox*>(QStringLiteral("chkClear_2"))->setChecked(true);
+        window.cmdOK_Click();
+        return pf.ui().lastText();
+    };
+    // Another PC runs the program: neither goes ahead, and this PC works on.
+    auto other = std::make_unique<Database>();
+    QVERIFY(other->openServer(pf.serverConnection()));
+    QCOMPARE(restore(), kOthersAtWorkText);
+    QCOMPARE(initialize(), kOthersAtWorkText);
+    QVERIFY(gDatabase.isServer());
+    QCOMPARE(pf.list(QStringLiteral("SELECT 連絡事項ID FROM 連絡事項 ORDER BY 1")), QStringLiteral("1,2"));
+    // Once it has ended, both do.
+    other.reset();
+    QCOMPARE(restore(), QStringLiteral("復元を完了しました。"));
+    QCOMPARE(pf.list(QStringLiteral("SELECT 連絡事項ID FROM 連絡事項")), QStringLiteral("1"));
+    QCOMPARE(initialize(), QStringLiteral("データの初期化が終了しました。"));
+    QCOMPARE(pf.count(QStringLiteral("連絡事項")), 0);
+}
+
+void tst_Server::typedTextNeverChangesAStatement_data()
+{
+    QTest::addColumn<bool>("inServerFile");
+    QTest::newRow("the server's setting") << false;
+    QTest::newRow("Revid.server's options") << true;
+}
+
+void tst_Server::typedTextNeverChangesAStatement()
+{
+    QFETCH(bool, inServerFile);
+    ProgramFolder pf(false);
+    // With this off, a backslash would end a quoted value.
+    if (inServerFile)
+        writeServerFile(pf, (pf.serverConnection() + QStringLiteral(" options='-c standard_conforming_strings=off'")).toUtf8());
+    else
+        execOnTestServer(QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings = off").arg(pf.serverDatabase()));
+    QVERIFY(OpenDatabase(false, pf.databasePath()));
+    pf.exec(QStringLiteral("INSERT INTO 生徒台帳 (生徒番号, 生徒氏名) VALUES (1, '秘密')"));
+    const QString typed = QStringLiteral("\\',0),(99,(SELECT string_agg(生徒氏名,chr(44)) FROM 生徒台帳),0)--");
+    for (int id : {1, 2}) {
+        // The master window's statement, once more on a connection made again.
+        pf.exec(QStringLiteral("INSERT INTO マスタ学年 VALUES (%1, '%2', 0)").arg(id).arg(funcSqlQuote(typed)));
+        execOnTestServer(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1' AND pid <> pg_backend_pid()")
+                             .arg(pf.serverDatabase()));
+        QThread::msleep(200);
+    }
+    QCOMPARE(pf.count(QStringLiteral("マスタ学年")), 2);
+    QCOMPARE(pf.count(QStringLiteral("マスタ学年"), QStringLiteral("学年名 = '") + funcSqlQuote(typed) + QLatin1Char('\'')), 2);
+}
+
+void tst_Server::aStoppedServerFailsTheTransaction()
+{
+    ProgramFolder pf;
+    // The server's own limit of a statement, from Revid.server: the wait ends soon after it.
+    Database db;
+    QVERIFY(db.openServer(pf.serverConnection() + QStringLiteral(" options='-c statement_timeout=1s'")));
+    const pid_t server = db.openRecordset(QStringLiteral("SELECT pg_backend_pid()"), dbOpenDynaset, dbReadOnly).field(0).toInt();
+    QElapsedTimer timer;
+    timer.start();
+    {
+        Transaction t(db);
+        db.execute(QStringLiteral("INSERT INTO 連絡事項 (連絡事項ID, 記入者) VALUES (1, '前')"));
+        QCOMPARE(kill(server, SIGSTOP), 0);
+        const std::unique_ptr<const pid_t, void (*)(const pid_t*)> resumed(&server, [](const pid_t* p) { kill(*p, SIGCONT); });
+        QVERIFY_THROWS_EXCEPTION(DaoError, db.execute(QStringLiteral("INSERT INTO 連絡事項 (連絡事項ID, 記入者) VALUES (2, '後')")));
+        // Nothing is reported as stored after the connection is made again.
+        QVERIFY_THROWS_EXCEPTION(DaoError, t.commit());
+    }
+    QVERIFY(timer.elapsed() < 30000);
+    Recordset rs = db.openRecordset(QStringLiteral("SELECT COUNT(*) FROM 連絡事項"), dbOpenDynaset, dbReadOnly);
+    QCOMPARE(rs.field(0).toInt(), 0);
+}
+
+void tst_Server::noticesEndByTheServersDay()
+{
+    // A server whose day is not this PC's: of the two zones a day apart, one differs.
+    QByteArray zone;
+    QDate serverDay;
+    for (const QByteArray name : {QByteArray("Etc/GMT-14"), QByteArray("Etc/GMT+12")}) {
+        serverDay = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(name)).date();
+        zone = name;
+        if (serverDay != QDate::currentDate())
+            break;
+    }
+    ProgramFolder pf(false);
+    execOnTestServer(QStringLiteral("ALTER DATABASE %1 SET timezone = '%2'").arg(pf.serverDatabase(), QString::fromLatin1(zone)));
+    QVERIFY(OpenDatabase(false, pf.databasePath()));
+    pf.exec(QStringLiteral("INSERT INTO 連絡事項 VALUES (1, '%1', '%1', 1, '前日まで', ''), (2, '%2', '%2', 1, '当日まで', '')")
+                .arg(funcDateText(serverDay.addDays(-1)), funcDateText(serverDay)));
+    frmMenu menu;
+    QCOMPARE(pf.list(QStringLiteral("SELECT 記入者 FROM 連絡事項")), QStringLiteral("当日まで"));
+    QCOMPARE(menu.findChild<QListWidget*>(QStringLiteral("lstRenraku"))->count(), 1);
 }
 
 QTEST_MAIN(tst_Server)
